@@ -48,6 +48,20 @@ constexpr double ToneBesideSamples = 4;
 // measured frame by frame a few samples either way, and the loop wandered
 // after it).
 constexpr double MovedSamples = 3;
+// Followed by the bursts, the frame's one-sample slip lies where the loop
+// puts the frame's start. Sound lost on the way (a stretch of about whole
+// lines) moves it to another line, whose bursts then stand a sender
+// sample later than those before it, while the loop still fits most
+// bursts: such a step, between SlipLeast and SlipMost sender samples and
+// SlipClear times its standard error, in each line's median place over
+// the last frames (each line timed in SlipTimedShare of them), SlipFrames
+// frames running, loses the lock. A picture's tones beside the bursts
+// step their places by up to 0.4 samples where an edge in the picture
+// runs across the lines.
+constexpr double SlipLeast = 0.6, SlipMost = 1.4, SlipClear = 4;
+constexpr double SlipTimedShare = 0.5;
+constexpr int SlipFrames = 3;
+constexpr double SlipErrorFloor = 0.01;
 
 // A burst's weight is read this far either side of where the grid puts
 // it; the tones beside it, over `toneBesideSpan` runs from a run past
@@ -86,6 +100,54 @@ void FramingFollow::lock(double start, double period, bool sync, double whiteLow
     beyondWhite_ = p_.beyondWhite * std::polar(1.0f, static_cast<float>(whiteLowered));
     // The search measured every sample of the frames before.
     followed_ = p_.foldFrames - 1;
+    timed_ = 0;
+    slipFrames_ = 0;
+}
+
+bool FramingFollow::slipElsewhere() const {
+    if (timed_ < p_.foldFrames) return false;
+    // Each line's place over the last frames (their median, so that a
+    // burst mistimed in one frame does not move it), where most of them
+    // timed it; the first line's burst, which the restart draws aside, is
+    // left out.
+    const int lines = p_.lines;
+    std::vector<double> place, timed;
+    place.reserve(static_cast<std::size_t>(lines));
+    for (int k = 1; k < lines; ++k) {
+        timed.clear();
+        for (int f = 0; f < p_.foldFrames; ++f) {
+            const double at = lineOffsets_[static_cast<std::size_t>(f * lines + k)];
+            if (!std::isnan(at)) timed.push_back(at);
+        }
+        if (static_cast<double>(timed.size()) >= SlipTimedShare * p_.foldFrames) place.push_back(median(timed));
+    }
+    // Every split of the lines into those before and those after (the
+    // first after, where the restart would stand, left out): the step
+    // between their means against its standard error (the lines' spread
+    // about their own side's mean), the clearest taken.
+    double sum = 0, squares = 0;
+    for (const double at : place) {
+        sum += at;
+        squares += at * at;
+    }
+    double before = 0, beforeSquares = 0, clearest = 0, step = 0;
+    const std::size_t count = place.size();
+    for (std::size_t split = 1; split + 2 < count; ++split) {
+        before += place[split - 1];
+        beforeSquares += place[split - 1] * place[split - 1];
+        const double n1 = static_cast<double>(split), n2 = static_cast<double>(count - split - 1);
+        const double after = sum - before - place[split];
+        const double afterSquares = squares - beforeSquares - place[split] * place[split];
+        const double misfit = std::max(0.0, beforeSquares - before * before / n1 + afterSquares - after * after / n2);
+        const double error = std::sqrt(misfit / (n1 + n2 - 2) * (1 / n1 + 1 / n2));
+        const double difference = after / n2 - before / n1;
+        const double clearness = difference / std::max(error, SlipErrorFloor * p_.scale);
+        if (clearness > clearest) {
+            clearest = clearness;
+            step = difference / p_.scale;
+        }
+    }
+    return clearest >= SlipClear && step >= SlipLeast && step <= SlipMost;
 }
 
 void FramingFollow::windows(std::vector<std::pair<std::int64_t, std::int64_t>>& out) const {
@@ -201,7 +263,7 @@ double FramingFollow::turnError(const FramingSearch& runs, double expected, doub
     return start - expected;
 }
 
-bool FramingFollow::burstError(const FramingSearch& runs, double expected, double& error) const {
+bool FramingFollow::burstError(const FramingSearch& runs, double expected, double& error, std::vector<double>& byLine) const {
     // The newest frame's bursts about where the grid puts each line's: the
     // median of where their middles stand against that. (The frame's first
     // burst, whose front the restart moves, is one of 32.)
@@ -217,6 +279,7 @@ bool FramingFollow::burstError(const FramingSearch& runs, double expected, doubl
     meanSize /= p_.lines * width;
     std::vector<double> offsets;
     offsets.reserve(static_cast<std::size_t>(p_.lines));
+    byLine.assign(static_cast<std::size_t>(p_.lines), std::numeric_limits<double>::quiet_NaN());
     std::vector<float> w(static_cast<std::size_t>(width));
     std::vector<std::complex<float>> turned(static_cast<std::size_t>(width));
     std::vector<float> turn(static_cast<std::size_t>(width));
@@ -249,6 +312,7 @@ bool FramingFollow::burstError(const FramingSearch& runs, double expected, doubl
         const double back = burstTurnEdge(turned.data(), turn.data(), width, rough.top, fastArg(after * beyondWhite_), rough.back);
         const double front = burstTurnEdge(turned.data(), turn.data(), width, rough.top, fastArg(before * beyondWhite_), rough.front, false);
         offsets.push_back(static_cast<double>(first) + 0.5 * (front + back) - (expected + middlePlace + k * line));
+        byLine[static_cast<std::size_t>(k)] = offsets.back();
     }
     if (offsets.size() < BurstLines * p_.lines) return false;
     std::nth_element(offsets.begin(), offsets.begin() + static_cast<long>(offsets.size() / 2), offsets.end());
@@ -262,7 +326,8 @@ FramingFollow::Step FramingFollow::follow(const FramingSearch& runs) {
     double error = 0, confidence = 0;
     step.tone = toneHeard(runs, expected);
     double burstAt = 0;
-    step.bursts = sync_ && burstError(runs, expected, burstAt);
+    std::vector<double> byLine;
+    step.bursts = sync_ && burstError(runs, expected, burstAt, byLine);
     // The break is folded only where the bursts do not place the frame.
     double breakPeriod = period_;
     double breakAt = step.bursts ? 0.0 : breakError(runs, expected, confidence, breakPeriod);
@@ -276,7 +341,18 @@ FramingFollow::Step FramingFollow::follow(const FramingSearch& runs) {
     }
     if (step.bursts) {
         // Bursts that moved place nothing: the frame is looked for afresh.
+        // So it is where bursts that stand still show the frame's slip at
+        // another line.
         step.moved = std::abs(burstAt) > MovedSamples * p_.scale;
+        if (!step.moved) {
+            const std::size_t lines = static_cast<std::size_t>(p_.lines);
+            lineOffsets_.resize(lines * static_cast<std::size_t>(p_.foldFrames));
+            double* row = lineOffsets_.data() + static_cast<std::size_t>(timed_ % p_.foldFrames) * lines;
+            for (std::size_t k = 0; k < lines; ++k) row[k] = byLine[k] - burstAt;
+            ++timed_;
+            slipFrames_ = slipElsewhere() ? slipFrames_ + 1 : 0;
+            step.moved = slipFrames_ >= SlipFrames;
+        }
         error = burstAt;
         step.measured = !step.moved;
         step.confidence = step.moved ? 0 : 1;

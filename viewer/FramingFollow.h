@@ -48,13 +48,20 @@ private:
     bool toneHeard(const FramingSearch& runs, double expected) const;
     double breakError(const FramingSearch& runs, double expected, double& confidence, double& period) const;
     double turnError(const FramingSearch& runs, double expected, double& confidence) const;
-    bool burstError(const FramingSearch& runs, double expected, double& error) const;
+    bool burstError(const FramingSearch& runs, double expected, double& error, std::vector<double>& byLine) const;
+    bool slipElsewhere() const;
 
     FramingParameters p_;
     double start_ = 0, period_ = 0;
     bool sync_ = false;
     std::complex<float> beyondWhite_{1, 0};  // p_.beyondWhite, turned back by the mistuning
     int followed_ = 0;  // frames of break windows the fold can read
+    // Where the last frames' bursts stood, line by line, against each
+    // frame's median (NaN where a burst was not timed): p_.foldFrames rows
+    // of p_.lines, the newest at row timed_ % p_.foldFrames.
+    std::vector<double> lineOffsets_;
+    int timed_ = 0;
+    int slipFrames_ = 0;  // frames running whose bursts put the slip at another line
 };
 
 }  // namespace rx

@@ -130,4 +130,8 @@ double toneStep(const std::complex<float>* runs, int n, int at, int apart, int w
 std::vector<double> leftOutMisses(const std::complex<double>* regressors, const std::complex<double>* values, int rows,
                                   int k, int m);
 
+// The middle of some values (of an even count, the upper of the two
+// middle ones).
+double median(std::vector<double> v);
+
 }  // namespace rx

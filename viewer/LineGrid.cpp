@@ -77,11 +77,6 @@ constexpr double FirstOnGrid = 0.5;
 // a rose), the fronts say nothing about where the step is.
 constexpr double FrontsWorse = 1.5;
 
-double median(std::vector<double> v) {
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 BurstEdges burstEdges(const float* weight, int n) {

@@ -189,13 +189,15 @@ TEST(FramingTracker, LockLostWithTheSignalAndFoundAgain) {
 // moves every frame after it; the lock on the old place must go and the
 // new one be found within seconds, not held on a split picture. With line
 // sync, frames moved by a few samples more than whole lines put other
-// lines' bursts where the loop expects the frame's.
+// lines' bursts where the loop expects the frame's; moved by whole lines
+// (3 and 12, give or take a sample), the bursts stand where they stood
+// and only the frame's slip, now at another line, tells.
 TEST(FramingTracker, AStretchOfSoundLostIsFoundAgain) {
     struct Lost {
         bool lineSync;
         std::size_t samples;
     };
-    for (const Lost c : {Lost{false, 769}, Lost{true, 725}}) {
+    for (const Lost c : {Lost{false, 769}, Lost{true, 725}, Lost{true, 360}, Lost{true, 1442}}) {
         const double ppm = 300, offset = 100, period = 3841 * (1 + ppm * 1e-6);
         auto sound = eightBit(recorded(sentFrames(randomPicture(1), c.lineSync, 48), ppm, offset));
         const std::size_t cut = 16 * 3842;
