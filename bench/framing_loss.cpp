@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,7 +57,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "framing_loss: FRAMING_QUALITY_RATE must be 2000-48000\n");
         return 2;
     }
-    std::mt19937 random(20261211u);
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
         const std::string stem = entry.path().stem().string();
@@ -70,9 +70,12 @@ int main(int argc, char** argv) {
     const std::vector<Loss> losses = {{0, 0},  {32, 1}, {3, 0},  {3, 2},  {7, -1}, {7, 1},
                                       {12, 0}, {12, -2}, {20, 1}, {20, -1}, {26, 0}, {29, 2}};
     int right = 0, wrong = 0, none = 0, runs = 0;
+    long framesFramed = 0, framesOff = 0;
     int keptRight = 0, keptRuns = 0, keptUnframed = 0;
     for (const auto& file : files) {
         const bench::CorpusPicture picture = bench::readGrey(file.string(), file.stem().string(), 0);
+        // Each picture's own draw, the same whichever pictures are taken.
+        std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(file.stem().string())));
         const bench::ChannelBase base =
             bench::channelBase(bench::sentSequence(picture, true, sentFrames), std::uniform_real_distribution<double>(0, 1)(random),
                                std::uniform_real_distribution<double>(-50, 50)(random));
@@ -89,7 +92,8 @@ int main(int argc, char** argv) {
             rx::FramingTracker tracker(rate);
             const std::size_t chunk = static_cast<std::size_t>(std::lround(rec.period()));
             double worst = 0;
-            int framed = 0, unframed = 0;
+            int framed = 0, unframed = 0, wrongFrames = 0;
+            double lastWrong = 0;
             for (std::size_t i = 0; i < sound.size(); i += chunk) {
                 tracker.feed(sound.data() + i, std::min(chunk, sound.size() - i));
                 for (; tracker.hasFrameStart(); tracker.popFrameStart()) {
@@ -103,6 +107,10 @@ int main(int argc, char** argv) {
                         std::remainder(f.start + static_cast<double>(lost) - rec.frameStart(base, 0), rec.period()) / rec.samplesPerSent;
                     worst = std::max(worst, std::abs(off));
                     ++framed;
+                    if (std::abs(off) > RightSamples) {
+                        ++wrongFrames;
+                        lastWrong = (f.start - static_cast<double>(cut)) / rec.period();
+                    }
                 }
             }
             const bool isRight = framed > 0 && worst <= RightSamples, isWrong = framed > 0 && worst > RightSamples;
@@ -112,17 +120,21 @@ int main(int argc, char** argv) {
                 keptUnframed += framed > 0 ? unframed : 0;
             } else {
                 ++runs;
+                framesFramed += framed;
+                framesOff += wrongFrames;
                 right += isRight;
                 wrong += isWrong;
                 none += framed == 0;
             }
             if (verbose)
-                std::fprintf(stderr, "%-24s lost %2d lines %+d: %s, %d frames framed, %d not, worst %.1f\n", file.stem().c_str(),
-                             loss.lines, loss.samples, isRight ? "right" : isWrong ? "WRONG" : "not framed", framed, unframed, worst);
+                std::fprintf(stderr, "%-24s lost %2d lines %+d: %s, %d frames framed, %d not, worst %.1f (%d frames off, the last %.0f after the cut)\n",
+                             file.stem().c_str(), loss.lines, loss.samples, isRight ? "right" : isWrong ? "WRONG" : "not framed", framed,
+                             unframed, worst, wrongFrames, lastWrong);
         }
     }
     std::printf("framing-loss: %zu pictures, line sync, %d Hz, %+.0f ppm, %.0f dB\n", files.size(), rate, ppm, snr);
     std::printf("stretches of about whole lines lost: %d runs, %d framed right, %d wrong, %d not framed\n", runs, right, wrong, none);
+    std::printf("  of their %ld frames shown framed, %ld in the wrong place\n", framesFramed, framesOff);
     std::printf("nothing or a whole frame lost: %d runs, %d framed right (%d frames among them not framed)\n", keptRuns, keptRight,
                 keptUnframed);
     return 0;

@@ -326,8 +326,7 @@ FramingFollow::Step FramingFollow::follow(const FramingSearch& runs) {
     double error = 0, confidence = 0;
     step.tone = toneHeard(runs, expected);
     double burstAt = 0;
-    std::vector<double> byLine;
-    step.bursts = sync_ && burstError(runs, expected, burstAt, byLine);
+    step.bursts = sync_ && burstError(runs, expected, burstAt, frameOffsets_);
     // The break is folded only where the bursts do not place the frame.
     double breakPeriod = period_;
     double breakAt = step.bursts ? 0.0 : breakError(runs, expected, confidence, breakPeriod);
@@ -348,7 +347,7 @@ FramingFollow::Step FramingFollow::follow(const FramingSearch& runs) {
             const std::size_t lines = static_cast<std::size_t>(p_.lines);
             lineOffsets_.resize(lines * static_cast<std::size_t>(p_.foldFrames));
             double* row = lineOffsets_.data() + static_cast<std::size_t>(timed_ % p_.foldFrames) * lines;
-            for (std::size_t k = 0; k < lines; ++k) row[k] = byLine[k] - burstAt;
+            for (std::size_t k = 0; k < lines; ++k) row[k] = frameOffsets_[k] - burstAt;
             ++timed_;
             slipFrames_ = slipElsewhere() ? slipFrames_ + 1 : 0;
             step.moved = slipFrames_ >= SlipFrames;

@@ -60,6 +60,7 @@ private:
     // frame's median (NaN where a burst was not timed): p_.foldFrames rows
     // of p_.lines, the newest at row timed_ % p_.foldFrames.
     std::vector<double> lineOffsets_;
+    std::vector<double> frameOffsets_;  // the newest frame's, against the grid
     int timed_ = 0;
     int slipFrames_ = 0;  // frames running whose bursts put the slip at another line
 };

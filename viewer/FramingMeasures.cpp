@@ -217,7 +217,7 @@ std::vector<double> leftOutMisses(const std::complex<double>* regressors, const 
     return misses;
 }
 
-double median(std::vector<double> v) {
+double median(std::vector<double>& v) {
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
 }

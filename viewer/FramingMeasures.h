@@ -131,7 +131,7 @@ std::vector<double> leftOutMisses(const std::complex<double>* regressors, const 
                                   int k, int m);
 
 // The middle of some values (of an even count, the upper of the two
-// middle ones).
-double median(std::vector<double> v);
+// middle ones); reorders them.
+double median(std::vector<double>& v);
 
 }  // namespace rx

@@ -46,7 +46,10 @@
 //   the phase gain (1/2) and the period by the period gain (1/10) each
 //   frame. Without a measure the loop runs on; two frames without a tone,
 //   or 8 without a measure (or bursts or a break that moved), lose the
-//   lock.
+//   lock. So, with line sync, does the frame's one-sample slip standing at
+//   another line (a step in the bursts' places, line by line, over the
+//   last frames): sound lost by about whole lines leaves every burst where
+//   the loop expects one.
 //
 // A still picture without line sync whose restart happens to turn the
 // phase within the tones' arc (and the channel's spread hides it) leaves

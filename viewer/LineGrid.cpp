@@ -363,7 +363,8 @@ LineGrid measureLineGrid(const std::complex<float>* runs, const float* sizes, in
     }
     grid.someBursts = lines >= SomeBurstLines * p.lines;
     if (lines < BurstLines * p.lines) return grid;
-    const double typical = median(std::vector<double>(excess.begin(), excess.end() - 1));
+    std::vector<double> others(excess.begin(), excess.end() - 1);
+    const double typical = median(others);
     std::vector<bool> even(static_cast<std::size_t>(teeth));
     int odd = 0;
     for (int k = 0; k < teeth; ++k) {

@@ -215,6 +215,45 @@ TEST(FramingTracker, AStretchOfSoundLostIsFoundAgain) {
     }
 }
 
+// Through a voice channel at 15 dB, where a burst now and then is timed
+// samples off, a picture whose edges step the bursts' places (bright and
+// dark blocks across the lines) keeps its lock minutes long: the frame's
+// slip is not seen at another line where it is not. And 7 lines lost
+// there are seen, and the frames found again.
+TEST(FramingTracker, FrameSlipAtAnotherLineThroughANoisyChannel) {
+    const double ppm = 300, offset = 1234, period = 3841 * (1 + ppm * 1e-6);
+    const auto picture = greyPicture([](int row, int column) {
+        if (row >= 65 && row < 105 && column >= 10 && column < 45) return 250;
+        if (row >= 10 && row < 50 && column >= 55 && column < 90) return 5;
+        return column / 3 % 2 != 0 ? 200 : 60;
+    });
+    std::vector<double> x = voiceChannel(recorded(sentFrames(picture, true, 160), ppm, offset));
+    addNoise(x, 15, 31);
+    const double from = (3841 - std::fmod(offset, 3841)) * (1 + ppm * 1e-6);
+    for (const std::size_t lost : {std::size_t{0}, std::size_t{840}}) {
+        auto sound = eightBit(x);
+        const std::size_t cut = 16 * 3842;
+        sound.erase(sound.begin() + static_cast<long>(cut), sound.begin() + static_cast<long>(cut + lost));
+        rx::FramingTracker tracker;
+        int framed = 0, unframed = 0;
+        for (std::size_t i = 0; i < sound.size(); i += 3841) {
+            tracker.feed(sound.data() + i, std::min<std::size_t>(3841, sound.size() - i));
+            for (; tracker.hasFrameStart(); tracker.popFrameStart()) {
+                const auto& f = tracker.frontFrame();
+                if (f.start < static_cast<double>(cut) + 24 * period) continue;
+                if (!f.framed) {
+                    ++unframed;
+                    continue;
+                }
+                EXPECT_LE(std::abs(startError(f.start, from - static_cast<double>(lost), period)), 3.0) << lost << " lost, start " << f.start;
+                ++framed;
+            }
+        }
+        EXPECT_EQ(unframed, 0) << lost << " lost";
+        EXPECT_GE(framed, 100) << lost << " lost";
+    }
+}
+
 // A few samples lost while followed move the frames by less than the
 // follower's window: the frame where they moved is not shown as framed
 // in the old place, nor is any after it until the frames are found again.
