@@ -61,6 +61,9 @@ constexpr double MovedSamples = 3;
 constexpr double SlipLeast = 0.6, SlipMost = 1.4, SlipClear = 4;
 constexpr double SlipTimedShare = 0.5;
 constexpr int SlipFrames = 3;
+// A step's standard error is taken as at least this many sender samples
+// (through a channel without noise the lines' places may not spread at
+// all).
 constexpr double SlipErrorFloor = 0.01;
 
 // A burst's weight is read this far either side of where the grid puts

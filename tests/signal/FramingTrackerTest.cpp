@@ -217,7 +217,7 @@ TEST(FramingTracker, AStretchOfSoundLostIsFoundAgain) {
 
 // Through a voice channel at 15 dB, where a burst now and then is timed
 // samples off, a picture whose edges step the bursts' places (bright and
-// dark blocks across the lines) keeps its lock minutes long: the frame's
+// dark blocks across the lines) keeps its lock a minute long: the frame's
 // slip is not seen at another line where it is not. And 7 lines lost
 // there are seen, and the frames found again.
 TEST(FramingTracker, FrameSlipAtAnotherLineThroughANoisyChannel) {
