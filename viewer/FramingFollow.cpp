@@ -318,8 +318,7 @@ bool FramingFollow::burstError(const FramingSearch& runs, double expected, doubl
         byLine[static_cast<std::size_t>(k)] = offsets.back();
     }
     if (offsets.size() < BurstLines * p_.lines) return false;
-    std::nth_element(offsets.begin(), offsets.begin() + static_cast<long>(offsets.size() / 2), offsets.end());
-    error = offsets[offsets.size() / 2];
+    error = median(offsets);
     return true;
 }
 
